@@ -30,7 +30,6 @@ struct ChainCheck {
 // schema for both through Qt's SQL drivers. One object per thread: a connection is not shared.
 class RecordStore {
  public:
-  static constexpr int kSchemaVersion = 1;
   enum class Engine { Sqlite, Postgres };
 
   // "postgresql://user[:password]@host[:port]/db[?host=/socket/dir]" names a line's server; any
